@@ -1,0 +1,906 @@
+#include "scan/CurlHttpClient.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+using tidewick::CurlHttpClient;
+using tidewick::HttpError;
+using tidewick::HttpOutcome;
+using tidewick::HttpResponse;
+
+namespace
+{
+
+/// What one second may become on a busy machine.
+constexpr qint64 oneSecondMs = 1500;
+
+HttpOutcome send(const QString &url, const QByteArray &method = "GET",
+                 const QByteArray &userAgent = {}, const std::stop_token &stop = {})
+{
+    return CurlHttpClient().send({url, method, userAgent}, stop);
+}
+
+/// The error's code; 0 where there was a response.
+int errorOf(const HttpOutcome &outcome)
+{
+    const auto *error = std::get_if<HttpError>(&outcome);
+    return error == nullptr ? 0 : error->code;
+}
+
+/// A response with status 0 where there was none.
+HttpResponse responseOf(const HttpOutcome &outcome)
+{
+    const auto *response = std::get_if<HttpResponse>(&outcome);
+    EXPECT_NE(response, nullptr) << "error " << errorOf(outcome);
+    return response == nullptr ? HttpResponse{} : *response;
+}
+
+QByteArray ok(const QByteArray &body, const QByteArray &headers = {})
+{
+    return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+QByteArray redirectTo(const QByteArray &location, int status = 302)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) +
+           " Go\r\nServer: first\r\nLocation: " + location + "\r\nContent-Length: 4\r\n\r\nbody";
+}
+
+/// Logs each head, then answers as `answer` says.
+LoopbackServer::Behaviour logging(RequestLog &log, LoopbackServer::Behaviour answer)
+{
+    return [&log, answer = std::move(answer)](LoopbackConnection &connection) {
+        log.add(connection.readHead());
+        answer(connection);
+    };
+}
+
+LoopbackServer::Behaviour sending(const QByteArray &bytes)
+{
+    return [bytes](LoopbackConnection &connection) {
+        connection.send(bytes);
+    };
+}
+
+/// `start`, then `more` without end.
+LoopbackServer::Behaviour flooding(const QByteArray &start, const QByteArray &more)
+{
+    return [start, more](LoopbackConnection &connection) {
+        connection.readHead();
+        connection.send(start);
+        while (connection.send(more)) {
+        }
+    };
+}
+
+/// `start`, then nothing until the client leaves.
+LoopbackServer::Behaviour stallingAfter(const QByteArray &start)
+{
+    return [start](LoopbackConnection &connection) {
+        connection.readHead();
+        connection.send(start);
+        connection.hold();
+    };
+}
+
+QByteArray number(int value)
+{
+    return QByteArray::number(value);
+}
+
+/// Sets variables of the environment and puts them back.
+class EnvironmentGuard
+{
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_before.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                                    : std::nullopt);
+        qputenv(name, value);
+    }
+    EnvironmentGuard() = default;
+    ~EnvironmentGuard()
+    {
+        for (const auto &[name, value] : m_before) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(EnvironmentGuard)
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_before;
+};
+
+} // namespace
+
+// What is asked
+
+TEST(CurlHttpClient, sendsNoMoreThanItMust)
+{
+    RequestLog log;
+    const LoopbackServer server(logging(log, sending(ok("hi"))));
+    send(server.url(), "GET", "Tidewick/1.0");
+    ASSERT_EQ(log.heads().size(), 1U);
+    EXPECT_EQ(log.heads()[0], "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + number(server.port()) +
+                                  "\r\nUser-Agent: Tidewick/1.0\r\nAccept: */*\r\n\r\n");
+}
+
+TEST(CurlHttpClient, sendsNoUserAgentUnlessGiven)
+{
+    RequestLog log;
+    const LoopbackServer server(logging(log, sending(ok({}))));
+    send(server.url(), "HEAD");
+    ASSERT_EQ(log.heads().size(), 1U);
+    EXPECT_EQ(log.heads()[0], "HEAD / HTTP/1.1\r\nHost: 127.0.0.1:" + number(server.port()) +
+                                  "\r\nAccept: */*\r\n\r\n");
+}
+
+TEST(CurlHttpClient, sendsOptions)
+{
+    RequestLog log;
+    const LoopbackServer server(logging(log, sending(ok({}))));
+    EXPECT_EQ(responseOf(send(server.url(), "OPTIONS")).status, 200);
+    ASSERT_EQ(log.heads().size(), 1U);
+    EXPECT_TRUE(log.heads()[0].startsWith("OPTIONS / HTTP/1.1\r\n"));
+}
+
+TEST(CurlHttpClient, goesThroughNoProxyWhateverTheEnvironmentSays)
+{
+    const LoopbackServer proxy(answering(ok("proxy")));
+    const LoopbackServer server(answering(ok("server")));
+    EnvironmentGuard environment;
+    for (const char *name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.set(name, proxy.url().toLatin1());
+    for (const char *name : {"no_proxy", "NO_PROXY"})
+        environment.set(name, "");
+    EXPECT_EQ(responseOf(send(server.url())).body, "server");
+    EXPECT_EQ(proxy.connectionCount(), 0);
+}
+
+TEST(CurlHttpClient, sendsNoCredentialsOfTheUsersHome)
+{
+    const QTemporaryDir home;
+    QFile netrc(home.filePath(QStringLiteral(".netrc")));
+    ASSERT_TRUE(netrc.open(QFile::WriteOnly));
+    netrc.write("machine 127.0.0.1 login alice password secret\ndefault login a password b\n");
+    netrc.close();
+    EnvironmentGuard environment;
+    environment.set("HOME", home.path().toLocal8Bit());
+    RequestLog log;
+    const LoopbackServer server(
+        logging(log, sending("HTTP/1.1 401 No\r\nWWW-Authenticate: Basic realm=x\r\n"
+                             "Content-Length: 0\r\n\r\n")));
+    EXPECT_EQ(responseOf(send(server.url())).status, 401);
+    ASSERT_EQ(log.heads().size(), 1U);
+    EXPECT_FALSE(log.heads()[0].contains("Authorization"));
+}
+
+TEST(CurlHttpClient, sendsNoCredentialsOfTheUrl)
+{
+    RequestLog log;
+    const LoopbackServer server(logging(log, sending(ok({}))));
+    QString url = server.url();
+    url.insert(url.indexOf(QLatin1String("//")) + 2, QStringLiteral("alice:secret@"));
+    EXPECT_EQ(responseOf(send(url)).status, 200);
+    ASSERT_EQ(log.heads().size(), 1U);
+    EXPECT_FALSE(log.heads()[0].contains("Authorization"));
+}
+
+TEST(CurlHttpClient, sendsNoCookieBack)
+{
+    RequestLog log;
+    const LoopbackServer server([&log](LoopbackConnection &connection) {
+        log.add(connection.readHead());
+        connection.send("HTTP/1.1 302 Go\r\nSet-Cookie: a=b\r\nLocation: /\r\n\r\n");
+    });
+    send(server.url());
+    ASSERT_GT(log.heads().size(), 1U);
+    for (const QByteArray &head : log.heads())
+        EXPECT_FALSE(head.contains("Cookie"));
+}
+
+TEST(CurlHttpClient, asksNoOtherMachineAndNoOtherProtocol)
+{
+    for (const char *url : {"http://192.0.2.1/", "http://example.invalid/", "http://[2001:db8::1]/",
+                            "http://0.0.0.0/", "ftp://127.0.0.1/", "file:///etc/passwd",
+                            "http://sub.localhost/", "nonsense://", "http://127.0.0.1:99999/", ""})
+        EXPECT_EQ(errorOf(send(QString::fromLatin1(url))), HttpError::unsupportedUrl) << url;
+}
+
+// The answer
+
+TEST(CurlHttpClient, bringsStatusHeadersAndBody)
+{
+    const LoopbackServer server(
+        answering("HTTP/1.1 404 Gone fishing\r\nSERVER: nginx/1.25\r\nX-A: 1\r\nx-a: 2\r\n"
+                  "Content-Length: 5\r\n\r\nhello"));
+    const HttpResponse response = responseOf(send(server.url()));
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.headers.value("Server"), QStringLiteral("nginx/1.25"));
+    EXPECT_EQ(response.headers.value("X-A"), QStringLiteral("1, 2"));
+    EXPECT_EQ(response.headers.value("X-B"), std::nullopt);
+    EXPECT_EQ(response.body, "hello");
+}
+
+TEST(CurlHttpClient, takesAnHttp10AnswerThatEndsWithTheConnection)
+{
+    const LoopbackServer server(answering("HTTP/1.0 200 OK\r\nServer: old\r\n\r\npage"));
+    const HttpResponse response = responseOf(send(server.url()));
+    EXPECT_EQ(response.headers.value("Server"), QStringLiteral("old"));
+    EXPECT_EQ(response.body, "page");
+}
+
+TEST(CurlHttpClient, readsNoBodyAfterHead)
+{
+    const LoopbackServer server(stallingAfter("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n"));
+    EXPECT_EQ(responseOf(send(server.url(), "HEAD")).status, 200);
+}
+
+TEST(CurlHttpClient, skipsInterimResponsesWithTheirHeaders)
+{
+    const LoopbackServer server(
+        answering("HTTP/1.1 100 Continue\r\nServer: interim\r\n\r\n"
+                  "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\nX-Powered-By: interim\r\n\r\n" +
+                  ok("page", "Server: final\r\n")));
+    const HttpResponse response = responseOf(send(server.url()));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.headers.value("Server"), QStringLiteral("final"));
+    EXPECT_EQ(response.headers.value("X-Powered-By"), std::nullopt);
+    EXPECT_EQ(response.headers.value("Link"), std::nullopt);
+    EXPECT_EQ(response.body, "page");
+}
+
+TEST(CurlHttpClient, takesASwitchOfProtocolsForAnAnswer)
+{
+    const LoopbackServer server(
+        answering("HTTP/1.1 101 Switching\r\nUpgrade: x\r\nServer: ws\r\n\r\n"));
+    const HttpResponse response = responseOf(send(server.url()));
+    EXPECT_EQ(response.status, 101);
+    EXPECT_EQ(response.headers.value("Server"), QStringLiteral("ws"));
+}
+
+TEST(CurlHttpClient, doesNotTakeTrailersForHeaders)
+{
+    const LoopbackServer server(answering("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                          "4\r\npage\r\n0\r\nServer: trailer\r\n\r\n"));
+    const HttpResponse response = responseOf(send(server.url()));
+    EXPECT_EQ(response.body, "page");
+    EXPECT_EQ(response.headers.value("Server"), std::nullopt);
+}
+
+TEST(CurlHttpClient, survivesHeadersThatAreNoText)
+{
+    const LoopbackServer server(
+        answering(ok({}, "Server: \xff\xfe<img src=x>\x1b[2J\xe2\x80\xae\r\n\xf0\x28: x\r\n")));
+    const HttpResponse response = responseOf(send(server.url()));
+    const QString text = response.headers.value("Server").value_or(QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("<img src=x>")));
+    for (const QChar character : text)
+        EXPECT_NE(character.category(), QChar::Other_Control);
+}
+
+TEST(CurlHttpClient, leavesABodyAsItCame)
+{
+    const QByteArray body("\x1f\x8b\x08\0\xff", 5);
+    const LoopbackServer server(answering(ok(body, "Content-Encoding: gzip\r\n")));
+    EXPECT_EQ(responseOf(send(server.url())).body, body);
+}
+
+TEST(CurlHttpClient, knowsA9999ByteBodyFromALongerOne)
+{
+    for (const qsizetype size : {9'999, 10'000, 10'001, 100'000}) {
+        const LoopbackServer server(answering(ok(QByteArray(size, 'x'))));
+        EXPECT_EQ(responseOf(send(server.url())).body.size(), std::min<qsizetype>(size, 10'000));
+    }
+}
+
+TEST(CurlHttpClient, answersOnTheIpv6Loopback)
+{
+    const LoopbackServer server(answering(ok("six")), LoopbackServer::Address::ipv6);
+    EXPECT_EQ(responseOf(send(server.url())).body, "six");
+}
+
+TEST(CurlHttpClient, findsLocalhostOnEitherLoopback)
+{
+    for (const auto address : {LoopbackServer::Address::ipv4, LoopbackServer::Address::ipv6}) {
+        const LoopbackServer server(answering(ok("here")), address);
+        const QString url = QStringLiteral("http://localhost:%1").arg(server.port());
+        EXPECT_EQ(responseOf(send(url)).body, "here");
+    }
+}
+
+// No answer
+
+TEST(CurlHttpClient, isRefusedWhereNobodyListens)
+{
+    QString url;
+    {
+        const LoopbackServer gone(sending({}));
+        url = gone.url();
+    }
+    EXPECT_EQ(errorOf(send(url)), HttpError::cannotConnect);
+}
+
+struct TroubleRow
+{
+    const char *name;
+    QByteArray bytes;
+    int code;
+};
+
+class Trouble : public testing::TestWithParam<TroubleRow>
+{
+};
+
+TEST_P(Trouble, isAnErrorThatIsNotTls)
+{
+    const LoopbackServer server(answering(GetParam().bytes));
+    EXPECT_EQ(errorOf(send(server.url())), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Trouble,
+    testing::Values(
+        TroubleRow{"emptyReply", {}, HttpError::connectionLost},
+        TroubleRow{"noHttp", "-ERR unknown command\r\n", HttpError::badServerResponse},
+        TroubleRow{"binary",
+                   QByteArray("\x5b\0\0\0\x0a"
+                              "8.0.36\0",
+                              12),
+                   HttpError::badServerResponse},
+        TroubleRow{"tlsAlertOnly", QByteArray("\x15\x03\x01\0\x02\x02\x46", 7),
+                   HttpError::badServerResponse},
+        TroubleRow{"http09Page", "<html>hello</html>", HttpError::badServerResponse},
+        TroubleRow{"cutHead", "HTTP/1.1 200 OK\r\nServer: x\r\n", HttpError::connectionLost},
+        TroubleRow{"interimAlone", "HTTP/1.1 100 Continue\r\n\r\n", HttpError::connectionLost},
+        TroubleRow{"cutBody", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nfour",
+                   HttpError::connectionLost},
+        TroubleRow{"chunkedGarbage",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\ngarbage\r\n",
+                   HttpError::connectionLost},
+        TroubleRow{"chunkOfMinusOne",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-1\r\nx\r\n",
+                   HttpError::connectionLost},
+        TroubleRow{"hugeChunk",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\nx",
+                   HttpError::connectionLost},
+        TroubleRow{"nullInAHeader", QByteArray("HTTP/1.1 200 OK\r\nServer: a\0b\r\n\r\n", 31),
+                   HttpError::badServerResponse}),
+    rowName);
+
+TEST(CurlHttpClient, isResetAtOnce)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) { connection.resetAtEnd(); });
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
+}
+
+TEST(CurlHttpClient, isResetAfterTheRequest)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) {
+        connection.readHead();
+        connection.resetAtEnd();
+    });
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
+}
+
+TEST(CurlHttpClient, takesAHalfClosedConnectionForALostOne)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) {
+        connection.stopSending();
+        connection.hold();
+    });
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
+}
+
+TEST(CurlHttpClient, readsTheAnswerOfAServerThatHearsNoMore)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) {
+        connection.readHead();
+        connection.stopReceiving();
+        connection.send(ok("still here"));
+        connection.stopSending();
+        connection.hold();
+    });
+    EXPECT_EQ(responseOf(send(server.url())).body, "still here");
+}
+
+TEST(CurlHttpClient, saysHelloOnceAndSendsNoRequestWithIt)
+{
+    RequestLog log;
+    const LoopbackServer server(logging(log, sending({})));
+    send(server.url());
+    const auto heads = log.heads();
+    ASSERT_GE(heads.size(), 1U);
+    EXPECT_EQ(server.connectionCount(), 2);
+    for (size_t i = 1; i < heads.size(); ++i)
+        EXPECT_TRUE(heads[i].startsWith("\x16\x03")) << heads[i].toStdString();
+}
+
+TEST(CurlHttpClient, saysNoHelloToAServerThatSpokeHttp)
+{
+    const LoopbackServer server(
+        answering("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"));
+    send(server.url());
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST(CurlHttpClient, leavesTheSignalsOfItsThreadAsTheyWere)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) { connection.resetAtEnd(); });
+    for (int i = 0; i < 50; ++i)
+        send(server.url());
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&mask, SIGPIPE), 0);
+}
+
+// Redirects
+
+struct LocationRow
+{
+    const char *name;
+    /// PORT stands for the port of the server.
+    QByteArray location;
+};
+
+QByteArray withPort(QByteArray text, int port)
+{
+    return text.replace("PORT", number(port));
+}
+
+class FollowedRedirect : public testing::TestWithParam<LocationRow>
+{
+};
+
+TEST_P(FollowedRedirect, staysOnLoopback)
+{
+    RequestLog log;
+    int port = 0;
+    const LoopbackServer server([&](LoopbackConnection &connection) {
+        const QByteArray head = connection.readHead();
+        log.add(head);
+        const bool isFirst = head.startsWith("GET / ");
+        connection.send(isFirst ? redirectTo(withPort(GetParam().location, port)) : ok("there"));
+    });
+    port = server.port();
+    EXPECT_EQ(responseOf(send(server.url())).body, "there");
+    ASSERT_EQ(log.heads().size(), 2U);
+    EXPECT_FALSE(log.heads()[1].contains("Authorization"));
+    EXPECT_FALSE(log.heads()[1].contains("Referer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FollowedRedirect,
+    testing::Values(LocationRow{"path", "/there"}, LocationRow{"relativePath", "there"},
+                    LocationRow{"query", "?there"}, LocationRow{"fragment", "/there#here"},
+                    LocationRow{"noScheme", "//127.0.0.1:PORT/there"},
+                    LocationRow{"address", "http://127.0.0.1:PORT/there"},
+                    LocationRow{"upperCaseScheme", "HTTP://127.0.0.1:PORT/there"},
+                    LocationRow{"shortAddress", "http://127.1:PORT/there"},
+                    LocationRow{"numberAddress", "http://2130706433:PORT/there"},
+                    LocationRow{"hexAddress", "http://0x7f000001:PORT/there"},
+                    LocationRow{"mappedAddress", "http://[::ffff:127.0.0.1]:PORT/there"},
+                    LocationRow{"localhost", "http://localhost:PORT/there"},
+                    LocationRow{"localhostInCapitals", "http://LocalHost:PORT/there"},
+                    LocationRow{"localhostWithDot", "http://localhost.:PORT/there"},
+                    LocationRow{"withCredentials", "http://alice:secret@127.0.0.1:PORT/there"},
+                    LocationRow{"credentialsLikeAHost", "http://example.invalid@127.0.0.1:PORT/x"},
+                    LocationRow{"space", "/the re"}, LocationRow{"utf8", "/caf\xc3\xa9"},
+                    LocationRow{"notUtf8", "/caf\xe9"}),
+    rowName);
+
+class EndedRedirect : public testing::TestWithParam<LocationRow>
+{
+};
+
+TEST_P(EndedRedirect, isTheAnswer)
+{
+    RequestLog log;
+    int port = 0;
+    const LoopbackServer server([&](LoopbackConnection &connection) {
+        log.add(connection.readHead());
+        connection.send(redirectTo(withPort(GetParam().location, port)));
+    });
+    port = server.port();
+    QElapsedTimer timer;
+    timer.start();
+    const HttpResponse response = responseOf(send(server.url()));
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(response.headers.value("Server"), QStringLiteral("first"));
+    EXPECT_EQ(response.body, "body");
+    EXPECT_EQ(log.heads().size(), 1U);
+    EXPECT_LT(timer.elapsed(), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EndedRedirect,
+    testing::Values(
+        LocationRow{"address", "http://192.0.2.1/"},
+        LocationRow{"privateAddress", "http://10.0.0.1/"},
+        LocationRow{"name", "http://example.invalid/"},
+        LocationRow{"otherName", "http://localhost.example.invalid/"},
+        LocationRow{"addressLikeName", "http://127.0.0.1.example.invalid:PORT/"},
+        LocationRow{"nameBelowLocalhost", "http://sub.localhost:PORT/"},
+        LocationRow{"anyAddress", "http://0.0.0.0:PORT/"},
+        LocationRow{"anyIpv6", "http://[::]:PORT/"}, LocationRow{"ipv6", "http://[2001:db8::1]/"},
+        LocationRow{"linkLocal", "http://[fe80::1]/"},
+        LocationRow{"mapped", "http://[::ffff:192.0.2.1]:PORT/"},
+        LocationRow{"loopbackAsUser", "http://127.0.0.1:PORT@192.0.2.1/"},
+        LocationRow{"noScheme", "//192.0.2.1/"}, LocationRow{"https", "https://192.0.2.1/"},
+        LocationRow{"file", "file:///etc/passwd"}, LocationRow{"ftp", "ftp://127.0.0.1:PORT/"},
+        LocationRow{"gopher", "gopher://127.0.0.1:PORT/"},
+        LocationRow{"ws", "ws://127.0.0.1:PORT/"}, LocationRow{"script", "javascript:alert(1)"},
+        LocationRow{"mail", "mailto:a@b"}, LocationRow{"impossiblePort", "http://127.0.0.1:99999/"},
+        LocationRow{"noHost", "http:///x"}, LocationRow{"empty", ""}),
+    rowName);
+
+class FollowedStatus : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(FollowedStatus, leadsOn)
+{
+    const LoopbackServer target(answering(ok("there")));
+    const LoopbackServer server(answering(redirectTo(target.url().toLatin1(), GetParam())));
+    EXPECT_EQ(responseOf(send(server.url())).body, "there");
+}
+
+INSTANTIATE_TEST_SUITE_P(Of, FollowedStatus, testing::Values(301, 302, 303, 307, 308));
+
+class OtherStatus : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(OtherStatus, isTheAnswerWhateverItsLocation)
+{
+    const LoopbackServer target(answering(ok("there")));
+    const LoopbackServer server(answering(redirectTo(target.url().toLatin1(), GetParam())));
+    EXPECT_EQ(responseOf(send(server.url())).status, GetParam());
+    EXPECT_EQ(target.connectionCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Of, OtherStatus, testing::Values(200, 201, 300, 304, 305, 306, 404, 500));
+
+struct RedirectedMethodRow
+{
+    const char *name;
+    int status;
+    QByteArray method;
+    QByteArray methodThere;
+};
+
+class RedirectedMethod : public testing::TestWithParam<RedirectedMethodRow>
+{
+};
+
+TEST_P(RedirectedMethod, isKeptExceptBySeeOther)
+{
+    RequestLog log;
+    const LoopbackServer target(logging(log, sending(ok({}))));
+    const LoopbackServer server(answering(redirectTo(target.url().toLatin1(), GetParam().status)));
+    send(server.url(), GetParam().method);
+    ASSERT_EQ(log.heads().size(), 1U);
+    EXPECT_TRUE(log.heads()[0].startsWith(GetParam().methodThere + " / "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RedirectedMethod,
+    testing::Values(RedirectedMethodRow{"options301", 301, "OPTIONS", "OPTIONS"},
+                    RedirectedMethodRow{"options302", 302, "OPTIONS", "OPTIONS"},
+                    RedirectedMethodRow{"options303", 303, "OPTIONS", "GET"},
+                    RedirectedMethodRow{"options307", 307, "OPTIONS", "OPTIONS"},
+                    RedirectedMethodRow{"options308", 308, "OPTIONS", "OPTIONS"},
+                    RedirectedMethodRow{"head302", 302, "HEAD", "HEAD"},
+                    RedirectedMethodRow{"head303", 303, "HEAD", "HEAD"},
+                    RedirectedMethodRow{"get303", 303, "GET", "GET"}),
+    rowName);
+
+/// Counts down in the path: /3 leads to /2, and /0 is the page.
+LoopbackServer::Behaviour countingDown()
+{
+    return [](LoopbackConnection &connection) {
+        const QByteArray head = connection.readHead();
+        const int left = head.mid(5, head.indexOf(' ', 5) - 5).toInt();
+        connection.send(left == 0 ? ok("arrived") : redirectTo("/" + number(left - 1)));
+    };
+}
+
+TEST(CurlHttpClient, follows20Redirects)
+{
+    const LoopbackServer server(countingDown());
+    EXPECT_EQ(responseOf(send(server.url(QStringLiteral("/20")))).body, "arrived");
+}
+
+TEST(CurlHttpClient, givesUpAtTheTwentyFirstRedirect)
+{
+    const LoopbackServer server(countingDown());
+    EXPECT_EQ(errorOf(send(server.url(QStringLiteral("/21")))), HttpError::tooManyRedirects);
+    EXPECT_EQ(server.connectionCount(), 21);
+}
+
+TEST(CurlHttpClient, leavesARedirectLoop)
+{
+    const LoopbackServer server(answering(redirectTo("/")));
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::tooManyRedirects);
+}
+
+TEST(CurlHttpClient, followsARedirectWithoutWaitingForItsPage)
+{
+    const LoopbackServer target(answering(ok("there")));
+    const LoopbackServer server(
+        stallingAfter("HTTP/1.1 302 Go\r\nLocation: " + target.url().toLatin1() + "\r\n\r\nx"));
+    EXPECT_EQ(responseOf(send(server.url())).body, "there");
+}
+
+TEST(CurlHttpClient, givesAllItsRedirectsOneSecond)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) {
+        connection.readHead();
+        connection.pause(300);
+        connection.send(redirectTo("/"));
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::timedOut);
+    EXPECT_LT(timer.elapsed(), oneSecondMs);
+}
+
+// Servers that take their time
+
+struct SlowRow
+{
+    const char *name;
+    LoopbackServer::Behaviour behaviour;
+};
+
+class SlowServer : public testing::TestWithParam<SlowRow>
+{
+};
+
+TEST_P(SlowServer, costsOneSecond)
+{
+    const LoopbackServer server(GetParam().behaviour);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::timedOut);
+    RecordProperty("milliseconds", int(timer.elapsed()));
+    EXPECT_GE(timer.elapsed(), 990);
+    EXPECT_LT(timer.elapsed(), oneSecondMs);
+}
+
+/// One byte of `bytes` every 100 ms.
+LoopbackServer::Behaviour dripping(const QByteArray &start, const QByteArray &bytes)
+{
+    return [start, bytes](LoopbackConnection &connection) {
+        connection.readHead();
+        connection.send(start);
+        for (const char byte : bytes) {
+            if (!connection.pause(100) || !connection.send(QByteArray(1, byte)))
+                return;
+        }
+        connection.hold();
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SlowServer,
+    testing::Values(
+        SlowRow{"silent",
+                [](LoopbackConnection &connection) {
+                    connection.hold();
+                }},
+        SlowRow{"drippingItsHead", dripping({}, ok("page", "Server: slow\r\n"))},
+        SlowRow{"drippingItsBody",
+                dripping("HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n", QByteArray(99, 'x'))},
+        SlowRow{"drippingInterimResponses",
+                [](LoopbackConnection &connection) {
+                    while (connection.send("HTTP/1.1 102 Wait\r\n\r\n") && connection.pause(50)) {
+                    }
+                }},
+        SlowRow{"stallingInItsHead", stallingAfter("HTTP/1.1 200 OK\r\nServer: x\r\n")},
+        SlowRow{"stallingBeforeItsBody",
+                stallingAfter("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n")},
+        SlowRow{"stallingInItsBody",
+                stallingAfter("HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\nhalf a page")},
+        SlowRow{"stallingWithinAChunk",
+                stallingAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nff\r\nxx")}),
+    rowName);
+
+/// Ends a plain request after `milliseconds` and leaves a TLS hello without an answer.
+LoopbackServer::Behaviour deafToHellos(int milliseconds)
+{
+    return [milliseconds](LoopbackConnection &connection) {
+        if (connection.readHead().startsWith("GET"))
+            connection.pause(milliseconds);
+        else
+            connection.hold();
+    };
+}
+
+TEST(CurlHttpClient, givesRequestAndHelloOneSecondTogether)
+{
+    const LoopbackServer server(deafToHellos(950));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
+    EXPECT_LT(timer.elapsed(), oneSecondMs);
+}
+
+TEST(CurlHttpClient, doesNotWaitLongForTheAnswerToAHello)
+{
+    const LoopbackServer server(deafToHellos(0));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
+    EXPECT_LT(timer.elapsed(), 500);
+}
+
+TEST(CurlHttpClient, waitsForManySilentServersAtOnce)
+{
+    const LoopbackServer server([](LoopbackConnection &connection) { connection.hold(); });
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::future<HttpOutcome>> requests;
+    for (int i = 0; i < 10; ++i)
+        requests.push_back(std::async(std::launch::async, [&] { return send(server.url()); }));
+    for (auto &request : requests)
+        EXPECT_EQ(errorOf(request.get()), HttpError::timedOut);
+    EXPECT_LT(timer.elapsed(), oneSecondMs);
+}
+
+// Servers without end
+
+struct FloodRow
+{
+    const char *name;
+    QByteArray start;
+    QByteArray more;
+    /// 0: an answer whose body is full.
+    int code;
+};
+
+class Flood : public testing::TestWithParam<FloodRow>
+{
+};
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QFile::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+TEST_P(Flood, endsSoonAndCostsLittleMemory)
+{
+    const LoopbackServer server(flooding(GetParam().start, GetParam().more));
+    send(server.url());
+    const qint64 before = residentBytes();
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const HttpOutcome outcome = send(server.url());
+        EXPECT_LT(timer.elapsed(), oneSecondMs);
+        EXPECT_EQ(errorOf(outcome), GetParam().code);
+        if (GetParam().code == 0) {
+            EXPECT_EQ(responseOf(outcome).body.size(), HttpResponse::bodyLimit);
+        }
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(residentBytes() - before, 5'000'000);
+#else
+    static_cast<void>(before);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Flood,
+    testing::Values(
+        FloodRow{"endlessHeaders", "HTTP/1.1 200 OK\r\n",
+                 QByteArray("X-Filling: 0123456789abcdef\r\n").repeated(2000),
+                 HttpError::headersTooLong},
+        FloodRow{"endlessTinyHeaders", "HTTP/1.1 200 OK\r\n", QByteArray("a:\r\n").repeated(20000),
+                 HttpError::headersTooLong},
+        FloodRow{"endlessInterimResponses",
+                 {},
+                 QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(2000),
+                 HttpError::headersTooLong},
+        FloodRow{"endlessBody", "HTTP/1.1 200 OK\r\n\r\n", QByteArray(65536, 'x'), 0},
+        FloodRow{"oneGigabyte", "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n",
+                 QByteArray(65536, 'x'), 0},
+        FloodRow{"moreThanFits64Bits",
+                 "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n",
+                 QByteArray(65536, 'x'), 0},
+        FloodRow{"endlessChunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                 QByteArray("1\r\nx\r\n").repeated(10000), 0},
+        FloodRow{"endlessPageOfNoHttp", {}, QByteArray(65536, 'x'), HttpError::badServerResponse}),
+    rowName);
+
+TEST(CurlHttpClient, leavesAnEndlessHeaderLine)
+{
+    const LoopbackServer server(flooding("HTTP/1.1 200 OK\r\nX-Long: ", QByteArray(65536, 'x')));
+    QElapsedTimer timer;
+    timer.start();
+    const int code = errorOf(send(server.url()));
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, HttpError::secureConnectionFailed);
+    EXPECT_NE(code, HttpError::certificateUntrusted);
+    EXPECT_LT(timer.elapsed(), oneSecondMs);
+}
+
+TEST(CurlHttpClient, takesHeadersUpToItsLimit)
+{
+    const QByteArray lines = QByteArray("X: " + QByteArray(1019, 'x') + "\r\n"); // 1 KiB
+    const LoopbackServer under(answering(ok("page", lines.repeated(255))));
+    EXPECT_EQ(responseOf(send(under.url())).body, "page");
+    const LoopbackServer over(answering(ok("page", lines.repeated(256))));
+    EXPECT_EQ(errorOf(send(over.url())), HttpError::headersTooLong);
+}
+
+// A stop
+
+TEST(CurlHttpClient, returnsAtOnceWhenStoppedBefore)
+{
+    const LoopbackServer server(answering(ok("page")));
+    std::stop_source source;
+    source.request_stop();
+    EXPECT_EQ(errorOf(send(server.url(), "GET", {}, source.get_token())), HttpError::cancelled);
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+class Stop : public testing::TestWithParam<SlowRow>
+{
+};
+
+TEST_P(Stop, endsTheRequestAtOnce)
+{
+    const LoopbackServer server(GetParam().behaviour);
+    qint64 quickest = oneSecondMs;
+    for (int i = 0; i < 5; ++i) {
+        std::stop_source source;
+        auto request = std::async(
+            std::launch::async, [&] { return send(server.url(), "GET", {}, source.get_token()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QElapsedTimer timer;
+        timer.start();
+        source.request_stop();
+        EXPECT_EQ(errorOf(request.get()), HttpError::cancelled);
+        quickest = std::min(quickest, timer.elapsed());
+        EXPECT_LT(timer.elapsed(), 500);
+    }
+    EXPECT_LT(quickest, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    During, Stop,
+    testing::Values(SlowRow{"silence",
+                            [](LoopbackConnection &connection) {
+                                connection.hold();
+                            }},
+                    SlowRow{"aSlowHead", dripping({}, ok("page"))},
+                    SlowRow{"aSlowBody",
+                            stallingAfter("HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\nhalf")},
+                    SlowRow{"theHello", deafToHellos(60)},
+                    SlowRow{"redirects",
+                            [](LoopbackConnection &connection) {
+                                connection.readHead();
+                                connection.pause(60);
+                                connection.send(redirectTo("/"));
+                            }}),
+    rowName);
