@@ -1,4 +1,4 @@
-#include "scan/http/CurlHttpClient.h"
+#include "tests/scan/http/HttpExchange.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestText.h"
 
@@ -14,91 +14,12 @@
 #include <thread>
 #include <unistd.h>
 
-using tidewick::CurlHttpClient;
 using tidewick::HttpError;
 using tidewick::HttpOutcome;
 using tidewick::HttpResponse;
 
 namespace
 {
-
-/// What one second may become on a busy machine.
-constexpr qint64 oneSecondMs = 1500;
-
-HttpOutcome send(const QString &url, const QByteArray &method = "GET",
-                 const QByteArray &userAgent = {}, const std::stop_token &stop = {})
-{
-    return CurlHttpClient().send({url, method, userAgent}, stop);
-}
-
-/// The error's code; 0 where there was a response.
-int errorOf(const HttpOutcome &outcome)
-{
-    const auto *error = std::get_if<HttpError>(&outcome);
-    return error == nullptr ? 0 : error->code;
-}
-
-/// A response with status 0 where there was none.
-HttpResponse responseOf(const HttpOutcome &outcome)
-{
-    const auto *response = std::get_if<HttpResponse>(&outcome);
-    EXPECT_NE(response, nullptr) << "error " << errorOf(outcome);
-    return response == nullptr ? HttpResponse{} : *response;
-}
-
-QByteArray ok(const QByteArray &body, const QByteArray &headers = {})
-{
-    return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
-           "\r\n\r\n" + body;
-}
-
-QByteArray redirectTo(const QByteArray &location, int status = 302)
-{
-    return "HTTP/1.1 " + QByteArray::number(status) +
-           " Go\r\nServer: first\r\nLocation: " + location + "\r\nContent-Length: 4\r\n\r\nbody";
-}
-
-/// Logs each head, then answers as `answer` says.
-LoopbackServer::Behaviour logging(RequestLog &log, LoopbackServer::Behaviour answer)
-{
-    return [&log, answer = std::move(answer)](LoopbackConnection &connection) {
-        log.add(connection.readHead());
-        answer(connection);
-    };
-}
-
-LoopbackServer::Behaviour sending(const QByteArray &bytes)
-{
-    return [bytes](LoopbackConnection &connection) {
-        connection.send(bytes);
-    };
-}
-
-/// `start`, then `more` without end.
-LoopbackServer::Behaviour flooding(const QByteArray &start, const QByteArray &more)
-{
-    return [start, more](LoopbackConnection &connection) {
-        connection.readHead();
-        connection.send(start);
-        while (connection.send(more)) {
-        }
-    };
-}
-
-/// `start`, then nothing until the client leaves.
-LoopbackServer::Behaviour stallingAfter(const QByteArray &start)
-{
-    return [start](LoopbackConnection &connection) {
-        connection.readHead();
-        connection.send(start);
-        connection.hold();
-    };
-}
-
-QByteArray number(int value)
-{
-    return QByteArray::number(value);
-}
 
 /// Sets variables of the environment and puts them back.
 class EnvironmentGuard
@@ -248,8 +169,16 @@ TEST(CurlHttpClient, takesAnHttp10AnswerThatEndsWithTheConnection)
 
 TEST(CurlHttpClient, readsNoBodyAfterHead)
 {
-    const LoopbackServer server(stallingAfter("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n"));
-    EXPECT_EQ(responseOf(send(server.url(), "HEAD")).status, 200);
+    for (const char *body : {"", "some of it"}) {
+        const LoopbackServer server(
+            stallingAfter(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n") + body));
+        QElapsedTimer timer;
+        timer.start();
+        const HttpResponse response = responseOf(send(server.url(), "HEAD"));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, "");
+        EXPECT_LT(timer.elapsed(), 500);
+    }
 }
 
 TEST(CurlHttpClient, skipsInterimResponsesWithTheirHeaders)
@@ -358,16 +287,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, Trouble,
     testing::Values(
         TroubleRow{"emptyReply", {}, HttpError::connectionLost},
-        TroubleRow{"noHttp", "-ERR unknown command\r\n", HttpError::badServerResponse},
+        TroubleRow{"noHttp", "-ERR unknown command\r\n", nonHttp},
         TroubleRow{"binary",
                    QByteArray("\x5b\0\0\0\x0a"
                               "8.0.36\0",
                               12),
-                   HttpError::badServerResponse},
-        TroubleRow{"tlsAlertOnly", QByteArray("\x15\x03\x01\0\x02\x02\x46", 7),
-                   HttpError::badServerResponse},
-        TroubleRow{"http09Page", "<html>hello</html>", HttpError::badServerResponse},
+                   nonHttp},
+        TroubleRow{"http09Page", "<html>hello</html>", nonHttp},
         TroubleRow{"cutHead", "HTTP/1.1 200 OK\r\nServer: x\r\n", HttpError::connectionLost},
+        TroubleRow{"cutStatusLine", "HTTP/1.1 2", HttpError::connectionLost},
+        TroubleRow{"unknownVersion", "HTTP/7.1 200 OK\r\n\r\n", HttpError::badServerResponse},
+        TroubleRow{"noHttpAfterAnInterimResponse", "HTTP/1.1 100 Continue\r\n\r\n-ERR", nonHttp},
         TroubleRow{"interimAlone", "HTTP/1.1 100 Continue\r\n\r\n", HttpError::connectionLost},
         TroubleRow{"cutBody", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nfour",
                    HttpError::connectionLost},
@@ -422,26 +352,6 @@ TEST(CurlHttpClient, readsTheAnswerOfAServerThatHearsNoMore)
     EXPECT_EQ(responseOf(send(server.url())).body, "still here");
 }
 
-TEST(CurlHttpClient, saysHelloOnceAndSendsNoRequestWithIt)
-{
-    RequestLog log;
-    const LoopbackServer server(logging(log, sending({})));
-    send(server.url());
-    const auto heads = log.heads();
-    ASSERT_GE(heads.size(), 1U);
-    EXPECT_EQ(server.connectionCount(), 2);
-    for (size_t i = 1; i < heads.size(); ++i)
-        EXPECT_TRUE(heads[i].startsWith("\x16\x03")) << heads[i].toStdString();
-}
-
-TEST(CurlHttpClient, saysNoHelloToAServerThatSpokeHttp)
-{
-    const LoopbackServer server(
-        answering("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"));
-    send(server.url());
-    EXPECT_EQ(server.connectionCount(), 1);
-}
-
 TEST(CurlHttpClient, leavesTheSignalsOfItsThreadAsTheyWere)
 {
     const LoopbackServer server([](LoopbackConnection &connection) { connection.resetAtEnd(); });
@@ -450,217 +360,6 @@ TEST(CurlHttpClient, leavesTheSignalsOfItsThreadAsTheyWere)
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     EXPECT_EQ(sigismember(&mask, SIGPIPE), 0);
-}
-
-// Redirects
-
-struct LocationRow
-{
-    const char *name;
-    /// PORT stands for the port of the server.
-    QByteArray location;
-};
-
-QByteArray withPort(QByteArray text, int port)
-{
-    return text.replace("PORT", number(port));
-}
-
-class FollowedRedirect : public testing::TestWithParam<LocationRow>
-{
-};
-
-TEST_P(FollowedRedirect, staysOnLoopback)
-{
-    RequestLog log;
-    int port = 0;
-    const LoopbackServer server([&](LoopbackConnection &connection) {
-        const QByteArray head = connection.readHead();
-        log.add(head);
-        const bool isFirst = head.startsWith("GET / ");
-        connection.send(isFirst ? redirectTo(withPort(GetParam().location, port)) : ok("there"));
-    });
-    port = server.port();
-    EXPECT_EQ(responseOf(send(server.url())).body, "there");
-    ASSERT_EQ(log.heads().size(), 2U);
-    EXPECT_FALSE(log.heads()[1].contains("Authorization"));
-    EXPECT_FALSE(log.heads()[1].contains("Referer"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FollowedRedirect,
-    testing::Values(LocationRow{"path", "/there"}, LocationRow{"relativePath", "there"},
-                    LocationRow{"query", "?there"}, LocationRow{"fragment", "/there#here"},
-                    LocationRow{"noScheme", "//127.0.0.1:PORT/there"},
-                    LocationRow{"address", "http://127.0.0.1:PORT/there"},
-                    LocationRow{"upperCaseScheme", "HTTP://127.0.0.1:PORT/there"},
-                    LocationRow{"shortAddress", "http://127.1:PORT/there"},
-                    LocationRow{"numberAddress", "http://2130706433:PORT/there"},
-                    LocationRow{"hexAddress", "http://0x7f000001:PORT/there"},
-                    LocationRow{"mappedAddress", "http://[::ffff:127.0.0.1]:PORT/there"},
-                    LocationRow{"localhost", "http://localhost:PORT/there"},
-                    LocationRow{"localhostInCapitals", "http://LocalHost:PORT/there"},
-                    LocationRow{"localhostWithDot", "http://localhost.:PORT/there"},
-                    LocationRow{"withCredentials", "http://alice:secret@127.0.0.1:PORT/there"},
-                    LocationRow{"credentialsLikeAHost", "http://example.invalid@127.0.0.1:PORT/x"},
-                    LocationRow{"space", "/the re"}, LocationRow{"utf8", "/caf\xc3\xa9"},
-                    LocationRow{"notUtf8", "/caf\xe9"}),
-    rowName);
-
-class EndedRedirect : public testing::TestWithParam<LocationRow>
-{
-};
-
-TEST_P(EndedRedirect, isTheAnswer)
-{
-    RequestLog log;
-    int port = 0;
-    const LoopbackServer server([&](LoopbackConnection &connection) {
-        log.add(connection.readHead());
-        connection.send(redirectTo(withPort(GetParam().location, port)));
-    });
-    port = server.port();
-    QElapsedTimer timer;
-    timer.start();
-    const HttpResponse response = responseOf(send(server.url()));
-    EXPECT_EQ(response.status, 302);
-    EXPECT_EQ(response.headers.value("Server"), QStringLiteral("first"));
-    EXPECT_EQ(response.body, "body");
-    EXPECT_EQ(log.heads().size(), 1U);
-    EXPECT_LT(timer.elapsed(), 500);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EndedRedirect,
-    testing::Values(
-        LocationRow{"address", "http://192.0.2.1/"},
-        LocationRow{"privateAddress", "http://10.0.0.1/"},
-        LocationRow{"name", "http://example.invalid/"},
-        LocationRow{"otherName", "http://localhost.example.invalid/"},
-        LocationRow{"addressLikeName", "http://127.0.0.1.example.invalid:PORT/"},
-        LocationRow{"nameBelowLocalhost", "http://sub.localhost:PORT/"},
-        LocationRow{"anyAddress", "http://0.0.0.0:PORT/"},
-        LocationRow{"anyIpv6", "http://[::]:PORT/"}, LocationRow{"ipv6", "http://[2001:db8::1]/"},
-        LocationRow{"linkLocal", "http://[fe80::1]/"},
-        LocationRow{"mapped", "http://[::ffff:192.0.2.1]:PORT/"},
-        LocationRow{"loopbackAsUser", "http://127.0.0.1:PORT@192.0.2.1/"},
-        LocationRow{"noScheme", "//192.0.2.1/"}, LocationRow{"https", "https://192.0.2.1/"},
-        LocationRow{"file", "file:///etc/passwd"}, LocationRow{"ftp", "ftp://127.0.0.1:PORT/"},
-        LocationRow{"gopher", "gopher://127.0.0.1:PORT/"},
-        LocationRow{"ws", "ws://127.0.0.1:PORT/"}, LocationRow{"script", "javascript:alert(1)"},
-        LocationRow{"mail", "mailto:a@b"}, LocationRow{"impossiblePort", "http://127.0.0.1:99999/"},
-        LocationRow{"noHost", "http:///x"}, LocationRow{"empty", ""}),
-    rowName);
-
-class FollowedStatus : public testing::TestWithParam<int>
-{
-};
-
-TEST_P(FollowedStatus, leadsOn)
-{
-    const LoopbackServer target(answering(ok("there")));
-    const LoopbackServer server(answering(redirectTo(target.url().toLatin1(), GetParam())));
-    EXPECT_EQ(responseOf(send(server.url())).body, "there");
-}
-
-INSTANTIATE_TEST_SUITE_P(Of, FollowedStatus, testing::Values(301, 302, 303, 307, 308));
-
-class OtherStatus : public testing::TestWithParam<int>
-{
-};
-
-TEST_P(OtherStatus, isTheAnswerWhateverItsLocation)
-{
-    const LoopbackServer target(answering(ok("there")));
-    const LoopbackServer server(answering(redirectTo(target.url().toLatin1(), GetParam())));
-    EXPECT_EQ(responseOf(send(server.url())).status, GetParam());
-    EXPECT_EQ(target.connectionCount(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Of, OtherStatus, testing::Values(200, 201, 300, 304, 305, 306, 404, 500));
-
-struct RedirectedMethodRow
-{
-    const char *name;
-    int status;
-    QByteArray method;
-    QByteArray methodThere;
-};
-
-class RedirectedMethod : public testing::TestWithParam<RedirectedMethodRow>
-{
-};
-
-TEST_P(RedirectedMethod, isKeptExceptBySeeOther)
-{
-    RequestLog log;
-    const LoopbackServer target(logging(log, sending(ok({}))));
-    const LoopbackServer server(answering(redirectTo(target.url().toLatin1(), GetParam().status)));
-    send(server.url(), GetParam().method);
-    ASSERT_EQ(log.heads().size(), 1U);
-    EXPECT_TRUE(log.heads()[0].startsWith(GetParam().methodThere + " / "));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RedirectedMethod,
-    testing::Values(RedirectedMethodRow{"options301", 301, "OPTIONS", "OPTIONS"},
-                    RedirectedMethodRow{"options302", 302, "OPTIONS", "OPTIONS"},
-                    RedirectedMethodRow{"options303", 303, "OPTIONS", "GET"},
-                    RedirectedMethodRow{"options307", 307, "OPTIONS", "OPTIONS"},
-                    RedirectedMethodRow{"options308", 308, "OPTIONS", "OPTIONS"},
-                    RedirectedMethodRow{"head302", 302, "HEAD", "HEAD"},
-                    RedirectedMethodRow{"head303", 303, "HEAD", "HEAD"},
-                    RedirectedMethodRow{"get303", 303, "GET", "GET"}),
-    rowName);
-
-/// Counts down in the path: /3 leads to /2, and /0 is the page.
-LoopbackServer::Behaviour countingDown()
-{
-    return [](LoopbackConnection &connection) {
-        const QByteArray head = connection.readHead();
-        const int left = head.mid(5, head.indexOf(' ', 5) - 5).toInt();
-        connection.send(left == 0 ? ok("arrived") : redirectTo("/" + number(left - 1)));
-    };
-}
-
-TEST(CurlHttpClient, follows20Redirects)
-{
-    const LoopbackServer server(countingDown());
-    EXPECT_EQ(responseOf(send(server.url(QStringLiteral("/20")))).body, "arrived");
-}
-
-TEST(CurlHttpClient, givesUpAtTheTwentyFirstRedirect)
-{
-    const LoopbackServer server(countingDown());
-    EXPECT_EQ(errorOf(send(server.url(QStringLiteral("/21")))), HttpError::tooManyRedirects);
-    EXPECT_EQ(server.connectionCount(), 21);
-}
-
-TEST(CurlHttpClient, leavesARedirectLoop)
-{
-    const LoopbackServer server(answering(redirectTo("/")));
-    EXPECT_EQ(errorOf(send(server.url())), HttpError::tooManyRedirects);
-}
-
-TEST(CurlHttpClient, followsARedirectWithoutWaitingForItsPage)
-{
-    const LoopbackServer target(answering(ok("there")));
-    const LoopbackServer server(
-        stallingAfter("HTTP/1.1 302 Go\r\nLocation: " + target.url().toLatin1() + "\r\n\r\nx"));
-    EXPECT_EQ(responseOf(send(server.url())).body, "there");
-}
-
-TEST(CurlHttpClient, givesAllItsRedirectsOneSecond)
-{
-    const LoopbackServer server([](LoopbackConnection &connection) {
-        connection.readHead();
-        connection.pause(300);
-        connection.send(redirectTo("/"));
-    });
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(errorOf(send(server.url())), HttpError::timedOut);
-    EXPECT_LT(timer.elapsed(), oneSecondMs);
 }
 
 // Servers that take their time
@@ -724,35 +423,6 @@ INSTANTIATE_TEST_SUITE_P(
                 stallingAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nff\r\nxx")}),
     rowName);
 
-/// Ends a plain request after `milliseconds` and leaves a TLS hello without an answer.
-LoopbackServer::Behaviour deafToHellos(int milliseconds)
-{
-    return [milliseconds](LoopbackConnection &connection) {
-        if (connection.readHead().startsWith("GET"))
-            connection.pause(milliseconds);
-        else
-            connection.hold();
-    };
-}
-
-TEST(CurlHttpClient, givesRequestAndHelloOneSecondTogether)
-{
-    const LoopbackServer server(deafToHellos(950));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
-    EXPECT_LT(timer.elapsed(), oneSecondMs);
-}
-
-TEST(CurlHttpClient, doesNotWaitLongForTheAnswerToAHello)
-{
-    const LoopbackServer server(deafToHellos(0));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(errorOf(send(server.url())), HttpError::connectionLost);
-    EXPECT_LT(timer.elapsed(), 500);
-}
-
 TEST(CurlHttpClient, waitsForManySilentServersAtOnce)
 {
     const LoopbackServer server([](LoopbackConnection &connection) { connection.hold(); });
@@ -813,25 +483,25 @@ TEST_P(Flood, endsSoonAndCostsLittleMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Flood,
-    testing::Values(
-        FloodRow{"endlessHeaders", "HTTP/1.1 200 OK\r\n",
-                 QByteArray("X-Filling: 0123456789abcdef\r\n").repeated(2000),
-                 HttpError::headersTooLong},
-        FloodRow{"endlessTinyHeaders", "HTTP/1.1 200 OK\r\n", QByteArray("a:\r\n").repeated(20000),
-                 HttpError::headersTooLong},
-        FloodRow{"endlessInterimResponses",
-                 {},
-                 QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(2000),
-                 HttpError::headersTooLong},
-        FloodRow{"endlessBody", "HTTP/1.1 200 OK\r\n\r\n", QByteArray(65536, 'x'), 0},
-        FloodRow{"oneGigabyte", "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n",
-                 QByteArray(65536, 'x'), 0},
-        FloodRow{"moreThanFits64Bits",
-                 "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n",
-                 QByteArray(65536, 'x'), 0},
-        FloodRow{"endlessChunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
-                 QByteArray("1\r\nx\r\n").repeated(10000), 0},
-        FloodRow{"endlessPageOfNoHttp", {}, QByteArray(65536, 'x'), HttpError::badServerResponse}),
+    testing::Values(FloodRow{"endlessHeaders", "HTTP/1.1 200 OK\r\n",
+                             QByteArray("X-Filling: 0123456789abcdef\r\n").repeated(2000),
+                             HttpError::headersTooLong},
+                    FloodRow{"endlessTinyHeaders", "HTTP/1.1 200 OK\r\n",
+                             QByteArray("a:\r\n").repeated(20000), HttpError::headersTooLong},
+                    FloodRow{"endlessInterimResponses",
+                             {},
+                             QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(2000),
+                             HttpError::headersTooLong},
+                    FloodRow{"endlessBody", "HTTP/1.1 200 OK\r\n\r\n", QByteArray(65536, 'x'), 0},
+                    FloodRow{"oneGigabyte", "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n",
+                             QByteArray(65536, 'x'), 0},
+                    FloodRow{"moreThanFits64Bits",
+                             "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n",
+                             QByteArray(65536, 'x'), 0},
+                    FloodRow{"endlessChunks",
+                             "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                             QByteArray("1\r\nx\r\n").repeated(10000), 0},
+                    FloodRow{"endlessPageOfNoHttp", {}, QByteArray(65536, 'x'), nonHttp}),
     rowName);
 
 TEST(CurlHttpClient, leavesAnEndlessHeaderLine)
@@ -898,7 +568,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SlowRow{"aSlowHead", dripping({}, ok("page"))},
                     SlowRow{"aSlowBody",
                             stallingAfter("HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\nhalf")},
-                    SlowRow{"theHello", deafToHellos(60)},
                     SlowRow{"redirects",
                             [](LoopbackConnection &connection) {
                                 connection.readHead();
